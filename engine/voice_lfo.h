@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// One free-running low-frequency oscillator of a voice. The voice asks it for one value per
+// sample at the start of every block and reads the values back by sample index.
+class VoiceLfo
+{
+public:
+    static constexpr float twoPi = 6.2831855f;
+
+    // Called from prepareToPlay; grows the value buffer if needed and resets the phase.
+    void prepare (double newSampleRate, int newBlockSize);
+
+    // Computes values[0 .. n - 1], advancing the phase once per value.
+    void fillBlock (int n) noexcept;
+
+    float getValue (int index) const noexcept { return values[index]; }
+
+    double sampleRate = 44100.0;
+    float rate = 5.0f;
+    float depth = 0.5f;
+    int waveform = 0;
+    float phase = 0.0f;
+    float increment = 0.0f;
+    int capacity = 0;
+    int blockSize = 0;
+    juce::HeapBlock<float> values;
+};
