@@ -22,8 +22,6 @@ void RadadUzadiAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 double RadadUzadiAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool RadadUzadiAudioProcessor::acceptsMidi() const { return true; }
 bool RadadUzadiAudioProcessor::producesMidi() const { return false; }
-juce::AudioProcessorEditor* RadadUzadiAudioProcessor::createEditor() { return nullptr; }
-bool RadadUzadiAudioProcessor::hasEditor() const { return false; }
 int RadadUzadiAudioProcessor::getNumPrograms() { return 1; }
 int RadadUzadiAudioProcessor::getCurrentProgram() { return 0; }
 void RadadUzadiAudioProcessor::setCurrentProgram (int) {}
