@@ -12,6 +12,14 @@ public:
     // Called from prepareToPlay; grows the value buffer if needed and resets the phase.
     void prepare (double newSampleRate, int newBlockSize);
 
+    // Stores the sample rate if it differs and then, when it is above 0, recomputes the
+    // increment from the stored rate. The phase is left alone.
+    void setSampleRate (double newSampleRate) noexcept;
+
+    // Stores the rate; the increment follows only while the sample rate is above 0. The phase
+    // is left alone, so the change takes effect on the next sample.
+    void setRate (float newRate) noexcept;
+
     // Computes values[0 .. n - 1], advancing the phase once per value.
     void fillBlock (int n) noexcept;
 
