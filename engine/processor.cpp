@@ -1,34 +1,159 @@
 #include "engine/processor.h"
 
-// Stand-in until the voices and the delay exist.
+namespace
+{
+// Room for the MIDI of one section without reallocating on the audio thread.
+constexpr size_t sectionMidiBytes = 8192;
+} // namespace
+
 RadadUzadiAudioProcessor::RadadUzadiAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "PARAMS", createParameterLayout())
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      masterGain (apvts.getRawParameterValue ("master" + juce::String ("_gain")))
 {
+    jassert (masterGain != nullptr);
+
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new RadadUzadiVoice());
+
+    synth.addSound (new RadadUzadiSound());
 }
 
 RadadUzadiAudioProcessor::~RadadUzadiAudioProcessor() = default;
 
-const juce::String RadadUzadiAudioProcessor::getName() const { return "Tamro"; }
-void RadadUzadiAudioProcessor::prepareToPlay (double, int) {}
-void RadadUzadiAudioProcessor::releaseResources() {}
+bool RadadUzadiAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The delay line holds two channels, so the output is at most stereo.
+    for (const auto& input : layouts.inputBuses)
+        if (! input.isDisabled())
+            return false;
 
-void RadadUzadiAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    if (layouts.outputBuses.size() != 1)
+        return false;
+
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    return output.isDisabled()
+        || output == juce::AudioChannelSet::mono()
+        || output == juce::AudioChannelSet::stereo();
+}
+
+const juce::String RadadUzadiAudioProcessor::getName() const
+{
+    return "Tamro";
+}
+
+void RadadUzadiAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    // A changed rate stops every sounding note at once.
+    if (! tamro::approximatelyEqual (sampleRate, synth.getSampleRate()))
+        synth.setCurrentPlaybackSampleRate (sampleRate);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<RadadUzadiVoice*> (synth.getVoice (i)))
+            voice->prepare (sampleRate, preparedBlockSize);
+
+    masterDelay.prepare (sampleRate, preparedBlockSize);
+    sectionMidi.ensureSize (sectionMidiBytes);
+
+    updateVoicesFromParameters();
+}
+
+void RadadUzadiAudioProcessor::releaseResources()
+{
+}
+
+void RadadUzadiAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
     buffer.clear();
+
+    if (numSamples <= 0)
+    {
+        // No audio to render, but the block's notes still count; the on-screen keyboard's
+        // notes wait for the next block, as there is no sample position to give them.
+        if (midiMessages.isEmpty())
+            return;
+
+        for (const auto metadata : midiMessages)
+            keyboardState.processNextMidiEvent (metadata.getMessage());
+
+        updateVoicesFromParameters();
+        synth.renderNextBlock (buffer, midiMessages, 0, 0);
+        return;
+    }
+
+    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+
+    if (numSamples <= preparedBlockSize)
+    {
+        renderSection (buffer, midiMessages);
+        return;
+    }
+
+    // A block longer than announced is rendered in sections of the announced size, exactly
+    // as a host delivering those sections would have it rendered.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        const auto isLast = start + length >= numSamples;
+
+        sectionMidi.clear();
+        sectionMidi.addEvents (midiMessages, start, isLast ? -1 : length, -start);
+
+        juce::AudioBuffer<float> section (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        renderSection (section, sectionMidi);
+    }
+}
+
+void RadadUzadiAudioProcessor::renderSection (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages)
+{
+    updateVoicesFromParameters();
+    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+    masterDelay.process (buffer);
+
+    // Not ramped: a change reaches the output at the next block.
+    buffer.applyGain (masterGain->load());
+}
+
+void RadadUzadiAudioProcessor::updateVoicesFromParameters()
+{
+    pushParameters (engineParameters, synth, masterDelay);
 }
 
 double RadadUzadiAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool RadadUzadiAudioProcessor::acceptsMidi() const { return true; }
 bool RadadUzadiAudioProcessor::producesMidi() const { return false; }
+
 int RadadUzadiAudioProcessor::getNumPrograms() { return 1; }
 int RadadUzadiAudioProcessor::getCurrentProgram() { return 0; }
 void RadadUzadiAudioProcessor::setCurrentProgram (int) {}
 const juce::String RadadUzadiAudioProcessor::getProgramName (int) { return {}; }
 void RadadUzadiAudioProcessor::changeProgramName (int, const juce::String&) {}
-void RadadUzadiAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void RadadUzadiAudioProcessor::setStateInformation (const void*, int) {}
+
+void RadadUzadiAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void RadadUzadiAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    // XmlElement::hasTagName asserts on a match that differs only in case, which this accepts.
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -3,13 +3,20 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/delay.h"
+#include "engine/parameter_push.h"
 #include "engine/parameters.h"
+#include "engine/voice.h"
 
-class RadadUzadiAudioProcessor : public juce::AudioProcessor
+class RadadUzadiAudioProcessor final : public juce::AudioProcessor
 {
 public:
+    static constexpr int numVoices = 8;
+
     RadadUzadiAudioProcessor();
     ~RadadUzadiAudioProcessor() override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     const juce::String getName() const override;
 
@@ -34,10 +41,22 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Reads every parameter the voices and the delay use and hands them the values.
+    void updateVoicesFromParameters();
+
     juce::AudioProcessorValueTreeState apvts;
     juce::Synthesiser synth;
+    StereoDelay masterDelay;
     juce::MidiKeyboardState keyboardState;
 
 private:
+    // Renders at most preparedBlockSize samples: push, synthesiser, delay, master gain.
+    void renderSection (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiMessages);
+
+    const ResolvedEngineParameters engineParameters { apvts };
+    const std::atomic<float>* masterGain = nullptr;
+    int preparedBlockSize = 0;
+    juce::MidiBuffer sectionMidi;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadadUzadiAudioProcessor)
 };

@@ -1,0 +1,246 @@
+#include "engine/voice.h"
+
+#include <cmath>
+
+namespace
+{
+float clampUnit (float x) noexcept
+{
+    return x < 0.0f ? 0.0f : juce::jmin (1.0f, x);
+}
+
+constexpr int numOscillators = 3;
+} // namespace
+
+bool RadadUzadiVoice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return sound != nullptr;
+}
+
+void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    const auto noteFrequency = (float) (440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0));
+
+    // The synthesiser hands its voices a rate of 0 until the first prepareToPlay.
+    auto sr = getSampleRate();
+
+    if (! (sr > 0.0))
+        sr = 44100.0;
+
+    oscillatorBank.sampleRate = sr;
+
+    for (auto& oscillator : oscillatorBank.oscillators)
+        static_cast<IOscillator&> (oscillator).setSampleRate (sr);
+
+    oscillatorBank.noteFrequency = (double) noteFrequency;
+
+    for (int k = 0; k < numOscillators; ++k)
+        applyOscillatorSettings (k);
+
+    // Callbacks capturing only this fit std::function's small buffer, so none allocates.
+    oscillatorBank.pitchMod = [this] (int oscillatorIndex, int i) { return pitchModulation (oscillatorIndex, i); };
+
+    ampStage.velocityGain = velocity;
+    ampStage.ampMod = [this] (int i) { return amplitudeModulation (i); };
+
+    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) juce::jmax (1, blockSize), 1 };
+
+    lowPassSection.prepare (spec, juce::dsp::StateVariableTPTFilterType::lowpass);
+    lowPassSection.cutoffMod = [this] (int i) { return lpfCutoffModulation (i); };
+    highPassSection.prepare (spec, juce::dsp::StateVariableTPTFilterType::highpass);
+    highPassSection.cutoffMod = [this] (int i) { return hpfCutoffModulation (i); };
+
+    for (auto& lfo : lfos)
+    {
+        if (lfo.sampleRate != sr)
+        {
+            lfo.sampleRate = sr;
+            lfo.increment = (lfo.rate * VoiceLfo::twoPi) / (float) sr;
+        }
+    }
+
+    // Only stores the rate: the envelopes' rates follow at the next parameter push.
+    env1.setSampleRate (sr);
+    env2.setSampleRate (sr);
+    env1.noteOn();
+    env2.noteOn();
+}
+
+void RadadUzadiVoice::stopNote (float, bool allowTailOff)
+{
+    env1.noteOff();
+    env2.noteOff();
+
+    if (! allowTailOff)
+        clearCurrentNote();
+}
+
+void RadadUzadiVoice::pitchWheelMoved (int) {}
+void RadadUzadiVoice::controllerMoved (int, int) {}
+
+void RadadUzadiVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (! isVoiceActive())
+        return;
+
+    jassert (numSamples <= blockSize);
+
+    for (auto& lfo : lfos)
+        lfo.fillBlock (numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        env1Values[i] = env1.getNextSample();
+        env2Values[i] = env2.getNextSample();
+    }
+
+    auto* samples = voiceBuffer.getWritePointer (0);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        float s = 0.0f;
+
+        for (int k = 0; k < numOscillators; ++k)
+        {
+            const auto index = (size_t) k;
+            auto& oscillator = static_cast<IOscillator&> (oscillatorBank.oscillators[index]);
+            const auto cents = oscillatorBank.pitchMod (k, j);
+            const auto ratio = (float) std::pow (2.0, (double) cents / 1200.0);
+            oscillator.setFrequency ((double) ratio * oscillatorBank.oscFrequency[index]);
+            s = s + oscillator.getNextSample() * oscillatorBank.settings[index].level;
+        }
+
+        samples[j] = s;
+    }
+
+    lowPassSection.process (voiceBuffer, numSamples);
+    highPassSection.process (voiceBuffer, numSamples);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto a = clampUnit (ampStage.ampMod (j));
+        samples[j] = (std::pow (a, 4.0f) * ampStage.velocityGain) * samples[j];
+    }
+
+    for (int channel = 0; channel < outputBuffer.getNumChannels(); ++channel)
+        outputBuffer.addFrom (channel, startSample, voiceBuffer, 0, 0, numSamples);
+
+    if (! env1.isActive() && ! env2.isActive())
+        clearCurrentNote();
+}
+
+void RadadUzadiVoice::prepare (double sampleRate, int newBlockSize)
+{
+    blockSize = newBlockSize;
+
+    const auto size = (size_t) juce::jmax (1, newBlockSize);
+    env1Values.allocate (size, true);
+    env2Values.allocate (size, true);
+    voiceBuffer.setSize (1, juce::jmax (1, newBlockSize));
+    voiceBuffer.clear();
+
+    for (auto& lfo : lfos)
+        lfo.prepare (sampleRate, newBlockSize);
+}
+
+void RadadUzadiVoice::setEnvelopeParameters (int index, const juce::ADSR::Parameters& parameters)
+{
+    if (index == 0)
+        env1.setParameters (parameters);
+    else if (index == 1)
+        env2.setParameters (parameters);
+}
+
+void RadadUzadiVoice::setFilterParameters (int index, float cutoff, float q)
+{
+    auto* section = index == 0 ? &lowPassSection : (index == 1 ? &highPassSection : nullptr);
+
+    if (section != nullptr)
+    {
+        section->baseCutoff = cutoff;
+        section->resonance = q;
+    }
+}
+
+void RadadUzadiVoice::setOscillatorSettings (int index, const OscSettings& newSettings)
+{
+    if (! juce::isPositiveAndBelow (index, numOscillators))
+        return;
+
+    oscillatorBank.settings[(size_t) index] = newSettings;
+    applyOscillatorSettings (index);
+}
+
+void RadadUzadiVoice::applyOscillatorSettings (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numOscillators))
+        return;
+
+    const auto k = (size_t) index;
+    const auto& settings = oscillatorBank.settings[k];
+
+    oscillatorBank.oscFrequency[k] = (std::pow (2.0, (double) settings.detune / 1200.0) * oscillatorBank.noteFrequency)
+                                       * std::pow (2.0, settings.transpose / 12.0);
+
+    auto& oscillator = static_cast<IOscillator&> (oscillatorBank.oscillators[k]);
+    oscillator.setWaveform (settings.waveform);
+    oscillator.setFrequency (oscillatorBank.oscFrequency[k]);
+}
+
+void RadadUzadiVoice::setLfoParameters (int index, int waveform, float rate, float depth)
+{
+    if (! juce::isPositiveAndBelow (index, (int) lfos.size()))
+        return;
+
+    auto& lfo = lfos[(size_t) index];
+    lfo.rate = rate;
+
+    if (lfo.sampleRate > 0.0)
+        lfo.increment = (rate * VoiceLfo::twoPi) / (float) lfo.sampleRate;
+
+    lfo.depth = depth;
+    lfo.waveform = waveform;
+}
+
+void RadadUzadiVoice::setModulationMatrix (const ModulationAmounts& amounts)
+{
+    modMatrix = amounts;
+}
+
+float RadadUzadiVoice::pitchModulation (int, int i) const noexcept
+{
+    const auto e1 = env1Values[i];
+    const auto e2 = env2Values[i];
+    const auto l1 = lfos[0].getValue (i);
+    const auto l2 = lfos[1].getValue (i);
+    const auto& m = modMatrix;
+
+    // One unit of pitch modulation is four octaves.
+    return (((e1 * m[3] + e2 * m[7]) + l1 * m[11]) + l2 * m[15]) * 4800.0f;
+}
+
+float RadadUzadiVoice::lpfCutoffModulation (int i) const noexcept
+{
+    const auto& m = modMatrix;
+    return ((env1Values[i] * m[1] + env2Values[i] * m[5]) + lfos[0].getValue (i) * m[9]) + lfos[1].getValue (i) * m[13];
+}
+
+float RadadUzadiVoice::hpfCutoffModulation (int i) const noexcept
+{
+    const auto& m = modMatrix;
+    return ((env1Values[i] * m[2] + env2Values[i] * m[6]) + lfos[0].getValue (i) * m[10]) + lfos[1].getValue (i) * m[14];
+}
+
+float RadadUzadiVoice::amplitudeModulation (int i) const noexcept
+{
+    const auto& m = modMatrix;
+    const auto envelopes = env1Values[i] * m[0] + env2Values[i] * m[4];
+
+    // The LFO part only ever lowers the amplitude: 1 plus the routes, limited to [0, 1].
+    const auto lfoPart = (lfos[0].getValue (i) * m[8] + lfos[1].getValue (i) * m[12]) + 1.0f;
+
+    return clampUnit (envelopes) * clampUnit (lfoPart);
+}
+
+bool RadadUzadiSound::appliesToNote (int)    { return true; }
+bool RadadUzadiSound::appliesToChannel (int) { return true; }
