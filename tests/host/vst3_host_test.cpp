@@ -379,7 +379,7 @@ class HostedTamro : public ::testing::Test
 protected:
     void SetUp() override
     {
-        formats.addDefaultFormats();
+        formats.addFormat (new juce::VST3PluginFormat());
         description = scanBundle (formats);
         ASSERT_NE (description, nullptr) << "scanning " << bundleDirectory().getFullPathName()
                                          << " did not give exactly one plug-in";
