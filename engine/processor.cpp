@@ -1,5 +1,7 @@
 #include "engine/processor.h"
 
+#include <cmath>
+
 namespace
 {
 // Room for the MIDI of one section without reallocating on the audio thread.
@@ -74,16 +76,14 @@ void RadadUzadiAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (numSamples <= 0)
     {
-        // No audio to render, but the block's notes still count; the on-screen keyboard's
-        // notes wait for the next block, as there is no sample position to give them.
-        if (midiMessages.isEmpty())
-            return;
-
+        // Nothing to render, but the block's notes still count. The on-screen keyboard's notes
+        // wait for the next block, which has sample positions to give them.
         for (const auto metadata : midiMessages)
             keyboardState.processNextMidiEvent (metadata.getMessage());
 
-        updateVoicesFromParameters();
-        synth.renderNextBlock (buffer, midiMessages, 0, 0);
+        if (! midiMessages.isEmpty())
+            synth.renderNextBlock (buffer, midiMessages, 0, 0);
+
         return;
     }
 
@@ -151,8 +151,39 @@ void RadadUzadiAudioProcessor::setStateInformation (const void* data, int sizeIn
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // XmlElement::hasTagName asserts on a match that differs only in case, which this accepts.
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // The parameter tree's names for an entry and its two properties.
+    const juce::Identifier entryType ("PARAM"), idProperty ("id"), valueProperty ("value");
+
+    auto loaded = juce::ValueTree::fromXml (*xml);
+
+    // An entry whose value is not a number would set its parameter to NaN: it is dropped.
+    for (int i = loaded.getNumChildren(); --i >= 0;)
+    {
+        const auto entry = loaded.getChild (i);
+
+        if (entry.hasProperty (valueProperty) && std::isnan ((float) entry.getProperty (valueProperty)))
+            loaded.removeChild (i, nullptr);
+    }
+
+    // The tree resets a parameter without an entry to its default; it keeps its value instead.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            if (! loaded.getChildWithProperty (idProperty, ranged->paramID).isValid())
+            {
+                juce::ValueTree entry (entryType);
+                entry.setProperty (idProperty, ranged->paramID, nullptr);
+                entry.setProperty (valueProperty, apvts.getRawParameterValue (ranged->paramID)->load(), nullptr);
+                loaded.appendChild (entry, nullptr);
+            }
+        }
+    }
+
+    apvts.replaceState (loaded);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
