@@ -64,16 +64,16 @@ protected:
 };
 
 // The editor's children from back to front.
-struct ChildSpec
+struct ExpectedChild
 {
     const char* title; // nullptr for the keyboard
     const char* prefix;
     Bounds bounds;
 };
 
-const std::vector<ChildSpec>& childSpecs()
+const std::vector<ExpectedChild>& expectedChildren()
 {
-    static const std::vector<ChildSpec> specs {
+    static const std::vector<ExpectedChild> children {
         { "Osc 1", "osc0", { 8, 10, 150, 110 } },
         { "Osc 2", "osc1", { 8, 130, 150, 110 } },
         { "Osc 3", "osc2", { 8, 250, 150, 110 } },
@@ -90,7 +90,7 @@ const std::vector<ChildSpec>& childSpecs()
         { nullptr, nullptr, { 0, 370, 1000, 80 } },
     };
 
-    return specs;
+    return children;
 }
 
 enum Child
@@ -209,18 +209,18 @@ TEST_F (EditorWindowTest, ProcessorOffersTheEditor)
 TEST_F (EditorWindowTest, FourteenChildrenAtTheirPlaces)
 {
     auto editor = openEditor();
-    const auto& specs = childSpecs();
+    const auto& expected = expectedChildren();
     ASSERT_EQ (editor->getNumChildComponents(), 14);
 
     for (int i = 0; i < 14; ++i)
     {
-        const auto& spec = specs[(size_t) i];
+        const auto& place = expected[(size_t) i];
         auto* child = editor->getChildComponent (i);
-        SCOPED_TRACE (spec.title != nullptr ? spec.title : "keyboard");
+        SCOPED_TRACE (place.title != nullptr ? place.title : "keyboard");
         EXPECT_TRUE (child->isVisible());
-        EXPECT_EQ (child->getBounds(), spec.bounds) << child->getBounds().toString();
+        EXPECT_EQ (child->getBounds(), place.bounds) << child->getBounds().toString();
 
-        if (spec.title == nullptr)
+        if (place.title == nullptr)
         {
             auto* keys = dynamic_cast<juce::MidiKeyboardComponent*> (child);
             ASSERT_NE (keys, nullptr);
@@ -230,8 +230,8 @@ TEST_F (EditorWindowTest, FourteenChildrenAtTheirPlaces)
 
         auto* panel = dynamic_cast<BaseComponent*> (child);
         ASSERT_NE (panel, nullptr);
-        EXPECT_EQ (panel->title, juce::String (spec.title));
-        EXPECT_EQ (panel->parameterPrefix, juce::String (spec.prefix));
+        EXPECT_EQ (panel->title, juce::String (place.title));
+        EXPECT_EQ (panel->parameterPrefix, juce::String (place.prefix));
         EXPECT_EQ (&panel->apvts, &processor.apvts);
     }
 
@@ -360,7 +360,7 @@ TEST_F (EditorWindowTest, FirstLayoutPassPlacesTheMemberPanelsBeforeAnyHeapPanel
 TEST_F (EditorWindowTest, OnlyInfoMatrixAndKeyboardFollowANewSize)
 {
     auto editor = openEditor();
-    const auto& specs = childSpecs();
+    const auto& expected = expectedChildren();
 
     const struct { int w, h; Bounds info, matrixBounds, keys; } cases[] {
         { 1200, 500, { 942, 10, 250, 110 }, { 618, 130, 574, 230 }, { 0, 420, 1200, 80 } },
@@ -380,7 +380,7 @@ TEST_F (EditorWindowTest, OnlyInfoMatrixAndKeyboardFollowANewSize)
         {
             if (i != info && i != matrix && i != keyboard)
             {
-                EXPECT_EQ (editor->getChildComponent (i)->getBounds(), specs[(size_t) i].bounds) << i;
+                EXPECT_EQ (editor->getChildComponent (i)->getBounds(), expected[(size_t) i].bounds) << i;
             }
         }
     }
@@ -613,7 +613,7 @@ TEST_F (EditorWindowTest, RendersOutlinesTitleAndBothLogos)
     for (int i = 0; i < 13; ++i)
     {
         const auto b = editor->getChildComponent (i)->getBounds();
-        EXPECT_TRUE (isLightGrey (image.getPixelAt (b.getX(), b.getCentreY()))) << childSpecs()[(size_t) i].title;
+        EXPECT_TRUE (isLightGrey (image.getPixelAt (b.getX(), b.getCentreY()))) << expectedChildren()[(size_t) i].title;
     }
 
     const auto layout = InfoComponent::computeLayout (250, 110);
