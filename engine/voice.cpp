@@ -141,6 +141,16 @@ void RadadUzadiVoice::prepare (double sampleRate, int newBlockSize)
 
     for (auto& lfo : lfos)
         lfo.prepare (sampleRate, newBlockSize);
+
+    // Sizes the filters' one-channel state here, so that the first note start, on the audio
+    // thread, does not allocate it. Every note start prepares the sections afresh, and a note
+    // that is still sounding keeps its filter state.
+    if (! isVoiceActive() && sampleRate > 0.0)
+    {
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, newBlockSize), 1 };
+        lowPassSection.filter.prepare (spec);
+        highPassSection.filter.prepare (spec);
+    }
 }
 
 void RadadUzadiVoice::setEnvelopeParameters (int index, const juce::ADSR::Parameters& parameters)
