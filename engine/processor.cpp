@@ -74,6 +74,10 @@ void RadadUzadiAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto numSamples = buffer.getNumSamples();
     buffer.clear();
 
+    // Before the first prepareToPlay nothing has storage: the block stays silent.
+    if (preparedBlockSize <= 0)
+        return;
+
     if (numSamples <= 0)
     {
         // Nothing to render, but the block's notes still count. The on-screen keyboard's notes

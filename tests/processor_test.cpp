@@ -214,6 +214,20 @@ TEST (Processor, EmptyBlockChangesNothing)
     EXPECT_EQ (countActiveVoices (*withEmpty), 0);
 }
 
+TEST (Processor, BlockBeforePrepareStaysSilent)
+{
+    RadadUzadiAudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.5f);
+    juce::MidiBuffer midi;
+    midi.addEvent (on (60), 0);
+
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (testing_helpers::isSilent (buffer));
+    EXPECT_EQ (countActiveVoices (processor), 0);
+}
+
 TEST (Processor, NewSampleRateStopsNotesAtOnceSameRateDoesNot)
 {
     auto processor = makePrepared (44100.0, 256);
