@@ -189,8 +189,12 @@ TEST (ParameterPush, ModulationMatrixEntryIsSourceTimesFourPlusTarget)
     EXPECT_NEAR (amounts[14], 0.3f, 1.0e-6f);
 
     for (size_t i = 0; i < amounts.size(); ++i)
+    {
         if (i != 0 && i != 4 && i != 11 && i != 14)
+        {
             EXPECT_EQ (amounts[i], 0.0f) << i;
+        }
+    }
 }
 
 TEST (ParameterPush, ReachesEveryVoiceOfThisKindAndTheDelay)
