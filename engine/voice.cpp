@@ -60,6 +60,7 @@ void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::Synth
     }
 
     // Only stores the rate: the envelopes' rates follow at the next parameter push.
+    releasing = false;
     env1.setSampleRate (sr);
     env2.setSampleRate (sr);
     env1.noteOn();
@@ -68,6 +69,7 @@ void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::Synth
 
 void RadadUzadiVoice::stopNote (float, bool allowTailOff)
 {
+    releasing = true;
     env1.noteOff();
     env2.noteOff();
 
@@ -155,10 +157,22 @@ void RadadUzadiVoice::prepare (double sampleRate, int newBlockSize)
 
 void RadadUzadiVoice::setEnvelopeParameters (int index, const juce::ADSR::Parameters& parameters)
 {
-    if (index == 0)
-        env1.setParameters (parameters);
-    else if (index == 1)
-        env2.setParameters (parameters);
+    auto* env = index == 0 ? &env1 : (index == 1 ? &env2 : nullptr);
+
+    if (env == nullptr)
+        return;
+
+    // Setting the parameters recomputes the release slope from the sustain level instead of
+    // the level the note-off left, which cuts a release short, to nothing at a sustain of 0.
+    // So the unchanged settings of every block leave a released note's slope alone.
+    const auto& current = env->getParameters();
+
+    if (releasing
+        && current.attack == parameters.attack && current.decay == parameters.decay
+        && current.sustain == parameters.sustain && current.release == parameters.release)
+        return;
+
+    env->setParameters (parameters);
 }
 
 void RadadUzadiVoice::setFilterParameters (int index, float cutoff, float q)

@@ -86,6 +86,8 @@ public:
     int blockSize = 512;
 
 private:
+    bool releasing = false; // both envelopes were released by stopNote
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RadadUzadiVoice)
 };
 

@@ -299,6 +299,42 @@ TEST (Voice, FreesItselfAtTheEndOfTheBlockInWhichTheLaterEnvelopeEnds)
     EXPECT_FALSE (rig.voice().isVoiceActive());
 }
 
+TEST (Voice, ReleaseFromDecayRunsItsFullTimeEvenAtSustainZero)
+{
+    const int block = 64;
+
+    for (auto sustain : { 0.0f, 0.5f })
+    {
+        SCOPED_TRACE (sustain);
+        VoiceRig rig (1, testRate, block);
+        rig.patch.env1 = { 0.01f, 2.0f, sustain, 0.5f };
+        rig.patch.env2 = rig.patch.env1;
+        rig.run (block * 100, VoiceRig::noteOn (60)); // decaying, well above the sustain level
+
+        auto& voice = rig.voice();
+        const auto level = voice.env1Values[block - 1];
+        ASSERT_GT (level, 0.8f);
+
+        // The release falls linearly from that level over 0.5 s, whatever the push repeats.
+        rig.block (VoiceRig::noteOff (60));
+        const auto step = level - voice.env1Values[block - 1];
+
+        const int blocksToEnd = (int) (0.5 * testRate) / block;
+
+        for (int b = 1; b < blocksToEnd - 1; ++b)
+        {
+            rig.block();
+            ASSERT_TRUE (voice.isVoiceActive()) << b;
+            ASSERT_NEAR (voice.env1Values[0], level - step / (float) block * (float) (b * block + 1), 1.0e-3f) << b;
+        }
+
+        for (int b = 0; b < 4; ++b)
+            rig.block();
+
+        EXPECT_FALSE (voice.isVoiceActive());
+    }
+}
+
 TEST (Voice, StopWithoutTailOffFreesAtOnce)
 {
     VoiceRig rig;
