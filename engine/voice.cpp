@@ -85,7 +85,9 @@ void RadadUzadiVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     if (! isVoiceActive())
         return;
 
+    // The per-block buffers hold the prepared block size; a longer block would write past them.
     jassert (numSamples <= blockSize);
+    numSamples = juce::jmin (numSamples, voiceBuffer.getNumSamples());
 
     for (auto& lfo : lfos)
         lfo.fillBlock (numSamples);
