@@ -137,21 +137,22 @@ void RadadUzadiVoice::prepare (double sampleRate, int newBlockSize)
 {
     blockSize = newBlockSize;
 
-    const auto size = (size_t) juce::jmax (1, newBlockSize);
-    env1Values.allocate (size, true);
-    env2Values.allocate (size, true);
-    voiceBuffer.setSize (1, juce::jmax (1, newBlockSize));
+    // Room for at least one sample, so that no buffer is ever empty.
+    const auto size = juce::jmax (1, newBlockSize);
+    env1Values.allocate ((size_t) size, true);
+    env2Values.allocate ((size_t) size, true);
+    voiceBuffer.setSize (1, size);
     voiceBuffer.clear();
 
     for (auto& lfo : lfos)
-        lfo.prepare (sampleRate, newBlockSize);
+        lfo.prepare (sampleRate, size);
 
     // Sizes the filters' one-channel state here, so that the first note start, on the audio
     // thread, does not allocate it. Every note start prepares the sections afresh, and a note
     // that is still sounding keeps its filter state.
     if (! isVoiceActive() && sampleRate > 0.0)
     {
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, newBlockSize), 1 };
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) size, 1 };
         lowPassSection.filter.prepare (spec);
         highPassSection.filter.prepare (spec);
     }
