@@ -59,8 +59,9 @@ void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::Synth
         }
     }
 
-    // Only stores the rate: the envelopes' rates follow at the next parameter push.
     releasing = false;
+
+    // Only stores the rate: the envelopes' rates follow at the next parameter push.
     env1.setSampleRate (sr);
     env2.setSampleRate (sr);
     env1.noteOn();
