@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "editor/info_component.h"
 #include "engine/processor.h"
+#include "pixel_count.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,34 +152,7 @@ TEST (EditorInfoPanel, HasNoChildrenAndDrawsTitleVersionCreditAndLogos)
         info.paintEntireComponent (g, true);
     }
 
-    struct Count
-    {
-        int any = 0, white = 0, grey = 0;
-        int maxAlpha = 0;
-    };
-
-    const auto count = [&] (Bounds area)
-    {
-        Count c;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-
-                if (p.getAlpha() == 0)
-                    continue;
-
-                ++c.any;
-                c.maxAlpha = std::max (c.maxAlpha, (int) p.getAlpha());
-                c.white += (p.getAlpha() == 255 && p.getRed() == 255 && p.getGreen() == 255 && p.getBlue() == 255) ? 1 : 0;
-                c.grey += (std::abs ((int) p.getRed() - 0x80) <= 2 && p.getRed() == p.getGreen() && p.getGreen() == p.getBlue()) ? 1 : 0;
-            }
-        }
-
-        return c;
-    };
+    const auto count = [&] (Bounds area) { return countPixels (image, area); };
 
     // Title: solid white glyphs, two lines centred over the middle of the strip.
     const auto title = count ({ 60, 0, 130, 48 });

@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "engine/parameters.h"
 #include "engine/processor.h"
+#include "pixel_count.h"
 
 #include <atomic>
 #include <functional>
@@ -619,32 +620,7 @@ TEST_F (EditorWindowTest, RendersOutlinesTitleAndBothLogos)
     const auto layout = InfoComponent::computeLayout (250, 110);
     const auto infoOrigin = editor->getChildComponent (info)->getPosition();
 
-    struct Count
-    {
-        int any = 0, white = 0, maxAlpha = 0;
-    };
-
-    const auto count = [&] (Bounds area)
-    {
-        Count c;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto p = image.getPixelAt (x, y);
-
-                if (p.getAlpha() == 0)
-                    continue;
-
-                ++c.any;
-                c.maxAlpha = std::max (c.maxAlpha, (int) p.getAlpha());
-                c.white += p == juce::Colours::white ? 1 : 0;
-            }
-        }
-
-        return c;
-    };
+    const auto count = [&] (Bounds area) { return countPixels (image, area); };
 
     // White title text in the title strip.
     EXPECT_GT (count (layout.titleArea.translated (infoOrigin.x, infoOrigin.y)).white, 40);
