@@ -6,6 +6,7 @@
 #include "engine/delay.h"
 #include "engine/parameter_push.h"
 #include "engine/parameters.h"
+#include "engine/synthesiser.h"
 #include "engine/voice.h"
 
 class RadadUzadiAudioProcessor final : public juce::AudioProcessor
@@ -45,7 +46,7 @@ public:
     void updateVoicesFromParameters();
 
     juce::AudioProcessorValueTreeState apvts;
-    juce::Synthesiser synth;
+    RadadUzadiSynthesiser synth;
     StereoDelay masterDelay;
     juce::MidiKeyboardState keyboardState;
 

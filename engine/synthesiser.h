@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// JUCE's synthesiser with its voice-stealing rule done without the heap. JUCE 7 builds a
+// temporary list on the audio thread each time it steals; this keeps the list on the stack and
+// picks exactly the voice JUCE's rule picks.
+class RadadUzadiSynthesiser final : public juce::Synthesiser
+{
+public:
+    // Up to this many voices steal without the heap; beyond it JUCE's own rule is used.
+    static constexpr int maxStealCandidates = 64;
+
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                              int midiChannel, int midiNoteNumber) const override;
+};
