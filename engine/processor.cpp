@@ -1,4 +1,5 @@
 #include "engine/processor.h"
+#include "engine/state_block.h"
 
 #include <cmath>
 
@@ -152,7 +153,8 @@ void RadadUzadiAudioProcessor::setStateInformation (const void* data, int sizeIn
     if (data == nullptr)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // JUCE's getXmlFromBinary, less the text its XML parser cannot be trusted with.
+    const auto xml = readStateBlockXml (data, sizeInBytes);
 
     // XmlElement::hasTagName asserts on a match that differs only in case, which this accepts.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))

@@ -1,7 +1,7 @@
 // libFuzzer target for the state loader. Each input is handed to setStateInformation of a
 // processor that starts from its default state; then
-//  - a block the loader must reject (no magic, a bad length, text that is not XML, another root)
-//    must have changed no parameter;
+//  - a block the loader must reject (no magic, a bad length, text that is not XML or that the
+//    XML parser cannot be trusted with, another root) must have changed no parameter;
 //  - after any block every parameter must lie inside its range;
 //  - a short block renders with a note, so that whatever was loaded reaches the audio path.
 // Any violation aborts, which libFuzzer reports with the input that caused it.
@@ -10,6 +10,7 @@
 // the seed corpus (scripts/sanitizers.sh does this before each run).
 
 #include "engine/processor.h"
+#include "engine/state_block.h"
 
 #include <cmath>
 #include <cstdint>
@@ -149,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor.setStateInformation (h.defaultState.getData(), (int) h.defaultState.getSize());
     const auto before = rawValues (processor);
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size);
+    // The loader's own reading of the block; JUCE's getXmlFromBinary can hang on some inputs.
+    const auto xml = readStateBlockXml (data, (int) size);
     const auto mustReject = xml == nullptr || ! xml->getTagName().equalsIgnoreCase (processor.apvts.state.getType().toString());
 
     processor.setStateInformation (data, (int) size);
