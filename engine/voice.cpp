@@ -1,6 +1,8 @@
 #include "engine/voice.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -10,6 +12,60 @@ float clampUnit (float x) noexcept
 }
 
 constexpr int numOscillators = 3;
+
+// The callbacks the voice installs, as named types so that rendering can tell its own
+// callbacks from any other and take shortcuts that give the same numbers.
+struct PitchCallback
+{
+    const RadadUzadiVoice* voice;
+    float operator() (int oscillatorIndex, int i) const noexcept { return voice->pitchModulation (oscillatorIndex, i); }
+};
+
+struct LowPassCutoffCallback
+{
+    const RadadUzadiVoice* voice;
+    float operator() (int i) const noexcept { return voice->lpfCutoffModulation (i); }
+};
+
+struct HighPassCutoffCallback
+{
+    const RadadUzadiVoice* voice;
+    float operator() (int i) const noexcept { return voice->hpfCutoffModulation (i); }
+};
+
+struct AmplitudeCallback
+{
+    const RadadUzadiVoice* voice;
+    float operator() (int i) const noexcept { return voice->amplitudeModulation (i); }
+};
+
+template <typename Callback, typename Function>
+bool isOwnCallback (const Function& function, const RadadUzadiVoice* voice) noexcept
+{
+    const auto* callback = function.template target<Callback>();
+    return callback != nullptr && callback->voice == voice;
+}
+
+// Every route of a modulation source, or to a modulation target, is exactly 0.
+bool sourceIsRoutedNowhere (const ModulationAmounts& m, int source) noexcept
+{
+    const auto first = (size_t) (source * numModTargets);
+    return m[first] == 0.0f && m[first + 1] == 0.0f && m[first + 2] == 0.0f && m[first + 3] == 0.0f;
+}
+
+bool targetIsModulatedByNothing (const ModulationAmounts& m, int target) noexcept
+{
+    for (int source = 0; source < numModSources; ++source)
+        if (m[(size_t) (source * numModTargets + target)] != 0.0f)
+            return false;
+
+    return true;
+}
+
+bool sameBits (double a, double b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (double)) == 0;
+}
 } // namespace
 
 bool RadadUzadiVoice::canPlaySound (juce::SynthesiserSound* sound)
@@ -37,18 +93,18 @@ void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::Synth
     for (int k = 0; k < numOscillators; ++k)
         applyOscillatorSettings (k);
 
-    // Callbacks capturing only this fit std::function's small buffer, so none allocates.
-    oscillatorBank.pitchMod = [this] (int oscillatorIndex, int i) { return pitchModulation (oscillatorIndex, i); };
+    // Callbacks holding only this fit std::function's small buffer, so none allocates.
+    oscillatorBank.pitchMod = PitchCallback { this };
 
     ampStage.velocityGain = velocity;
-    ampStage.ampMod = [this] (int i) { return amplitudeModulation (i); };
+    ampStage.ampMod = AmplitudeCallback { this };
 
     const juce::dsp::ProcessSpec spec { sr, (juce::uint32) juce::jmax (1, blockSize), 1 };
 
     lowPassSection.prepare (spec, juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowPassSection.cutoffMod = [this] (int i) { return lpfCutoffModulation (i); };
+    lowPassSection.cutoffMod = LowPassCutoffCallback { this };
     highPassSection.prepare (spec, juce::dsp::StateVariableTPTFilterType::highpass);
-    highPassSection.cutoffMod = [this] (int i) { return hpfCutoffModulation (i); };
+    highPassSection.cutoffMod = HighPassCutoffCallback { this };
 
     for (auto& lfo : lfos)
     {
@@ -90,8 +146,25 @@ void RadadUzadiVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     jassert (numSamples <= blockSize);
     numSamples = juce::jmin (numSamples, voiceBuffer.getNumSamples());
 
-    for (auto& lfo : lfos)
-        lfo.fillBlock (numSamples);
+    // The shortcuts below give exactly the numbers of the plain arithmetic. Their one premise:
+    // envelope and LFO values are finite, so a route amount of 0 makes its term a zero, which
+    // can change no more than the sign of a zero sum; and 2^(+-0), ratio^(+-0) and +-0 + 1 do
+    // not depend on that sign. They apply only while the voice's own callbacks are installed.
+    const auto ownPitch = isOwnCallback<PitchCallback> (oscillatorBank.pitchMod, this);
+    const auto ownLowPass = isOwnCallback<LowPassCutoffCallback> (lowPassSection.cutoffMod, this);
+    const auto ownHighPass = isOwnCallback<HighPassCutoffCallback> (highPassSection.cutoffMod, this);
+    const auto ownAmplitude = isOwnCallback<AmplitudeCallback> (ampStage.ampMod, this);
+    const auto allOwn = ownPitch && ownLowPass && ownHighPass && ownAmplitude;
+
+    // An LFO that no route uses only advances its phase (unless some other callback might
+    // read its values).
+    for (size_t k = 0; k < lfos.size(); ++k)
+    {
+        if (allOwn && sourceIsRoutedNowhere (modMatrix, modSourceLfo1 + (int) k))
+            lfos[k].advance (numSamples);
+        else
+            lfos[k].fillBlock (numSamples);
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -101,30 +174,66 @@ void RadadUzadiVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 
     auto* samples = voiceBuffer.getWritePointer (0);
 
+    // The voice's own pitch callback gives all three oscillators the same value, so it is asked
+    // once per sample; the ratio is recomputed only when the cents change, and an oscillator is
+    // given a frequency only when it differs from the one it has.
+    auto lastCents = 0.0f;
+    auto lastRatio = 1.0f; // 2^0
+
     for (int j = 0; j < numSamples; ++j)
     {
         float s = 0.0f;
+        const auto sharedCents = ownPitch ? pitchModulation (0, j) : 0.0f;
 
         for (int k = 0; k < numOscillators; ++k)
         {
             const auto index = (size_t) k;
-            auto& oscillator = static_cast<IOscillator&> (oscillatorBank.oscillators[index]);
-            const auto cents = oscillatorBank.pitchMod (k, j);
-            const auto ratio = (float) std::pow (2.0, (double) cents / 1200.0);
-            oscillator.setFrequency ((double) ratio * oscillatorBank.oscFrequency[index]);
+            auto& oscillator = oscillatorBank.oscillators[index];
+            const auto cents = ownPitch ? sharedCents : oscillatorBank.pitchMod (k, j);
+
+            if (! (cents == lastCents))
+            {
+                lastRatio = (float) std::pow (2.0, (double) cents / 1200.0);
+                lastCents = cents;
+            }
+
+            const auto frequency = (double) lastRatio * oscillatorBank.oscFrequency[index];
+
+            if (! sameBits (frequency, oscillator.getFrequency()))
+                oscillator.setFrequency (frequency);
+
             s = s + oscillator.getNextSample() * oscillatorBank.settings[index].level;
         }
 
         samples[j] = s;
     }
 
-    lowPassSection.process (voiceBuffer, numSamples);
-    highPassSection.process (voiceBuffer, numSamples);
+    // A section whose cutoff no route reaches gets a modulation of exactly 0 on every sample.
+    if (ownLowPass && targetIsModulatedByNothing (modMatrix, modTargetCutoffLpf))
+        lowPassSection.processUnmodulated (voiceBuffer, numSamples);
+    else
+        lowPassSection.process (voiceBuffer, numSamples);
+
+    if (ownHighPass && targetIsModulatedByNothing (modMatrix, modTargetCutoffHpf))
+        highPassSection.processUnmodulated (voiceBuffer, numSamples);
+    else
+        highPassSection.process (voiceBuffer, numSamples);
+
+    // The fourth power is recomputed only when the amplitude changes.
+    auto lastAmplitude = std::numeric_limits<float>::quiet_NaN();
+    auto lastPower = 0.0f;
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto a = clampUnit (ampStage.ampMod (j));
-        samples[j] = (std::pow (a, 4.0f) * ampStage.velocityGain) * samples[j];
+        const auto a = clampUnit (ownAmplitude ? amplitudeModulation (j) : ampStage.ampMod (j));
+
+        if (! (a == lastAmplitude))
+        {
+            lastPower = std::pow (a, 4.0f);
+            lastAmplitude = a;
+        }
+
+        samples[j] = (lastPower * ampStage.velocityGain) * samples[j];
     }
 
     for (int channel = 0; channel < outputBuffer.getNumChannels(); ++channel)

@@ -71,3 +71,17 @@ void VoiceLfo::fillBlock (int n) noexcept
         values[i] = value * depth;
     }
 }
+
+void VoiceLfo::advance (int n) noexcept
+{
+    n = juce::jmin (n, capacity);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto phi = phase;
+        phase = increment + phi;
+
+        if (phase >= twoPi)
+            phase -= twoPi;
+    }
+}

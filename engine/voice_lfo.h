@@ -23,6 +23,10 @@ public:
     // Computes values[0 .. n - 1], advancing the phase once per value.
     void fillBlock (int n) noexcept;
 
+    // Advances the phase exactly as fillBlock (n) does, leaving the values as they were; for a
+    // voice that routes this LFO nowhere.
+    void advance (int n) noexcept;
+
     float getValue (int index) const noexcept { return values[index]; }
 
     double sampleRate = 44100.0;
