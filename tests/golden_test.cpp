@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -189,11 +190,22 @@ std::vector<Scenario> scenarios()
                       {
                           std::mt19937 random ((std::uint32_t) block * 7919u + 1u);
 
+                          // One draw per statement: the order in which a call's arguments are
+                          // evaluated differs between compilers.
                           for (int e = 0; e < 3; ++e)
-                              noteOn (midi, 30 + (int) (random() % 70), 0.2f + (float) (random() % 80) / 100.0f, (int) (random() % 128));
+                          {
+                              const auto position = (int) (random() % 128);
+                              const auto velocity = 0.2f + (float) (random() % 80) / 100.0f;
+                              const auto note = 30 + (int) (random() % 70);
+                              noteOn (midi, note, velocity, position);
+                          }
 
                           if (block % 3 == 0)
-                              noteOff (midi, 30 + (int) (random() % 70), (int) (random() % 128));
+                          {
+                              const auto position = (int) (random() % 128);
+                              const auto note = 30 + (int) (random() % 70);
+                              noteOff (midi, note, position);
+                          }
 
                           if (block % 50 == 10)
                               midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 5);
@@ -389,11 +401,18 @@ TEST (Golden, RendersMatchTheRecordedReference)
             continue;
 
         const auto reference = goldenReference.find (scenario.name);
-        ASSERT_NE (reference, goldenReference.end()) << "no reference recorded; see golden_test.cpp";
-        ASSERT_EQ (reference->second.size(), hashes.size());
 
-        for (size_t block = 0; block < hashes.size(); ++block)
-            ASSERT_EQ (hashes[block], reference->second[block]) << "first differing block: " << block;
+        if (reference == goldenReference.end())
+        {
+            ADD_FAILURE() << "no reference recorded; see golden_test.cpp";
+            continue;
+        }
+
+        EXPECT_EQ (reference->second.size(), hashes.size());
+        const auto common = std::min (hashes.size(), reference->second.size());
+        const auto firstDifference = std::mismatch (hashes.begin(), hashes.begin() + (long) common, reference->second.begin()).first;
+        EXPECT_EQ (firstDifference, hashes.begin() + (long) common)
+            << "first differing block: " << (firstDifference - hashes.begin());
     }
 
     if (regenerate)
