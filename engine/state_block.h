@@ -5,8 +5,8 @@
 #include <memory>
 
 // Reads the XML of a state block ("VC2!", the text length, the XML text) as JUCE's
-// AudioProcessor::getXmlFromBinary does, but refuses text that JUCE 7's XML parser cannot be
-// trusted with: a document type, whose entities expand without limit, and a processing
-// instruction after the leading declaration, on which the parser can loop for ever. Blocks
-// that getStateInformation writes hold neither.
+// AudioProcessor::getXmlFromBinary does, but refuses text that JUCE 7 cannot be trusted with:
+// malformed UTF-8, on which its strings overrun their buffers; a document type, whose entities
+// expand without limit; and a processing instruction after the leading declaration, on which
+// its XML parser can loop for ever. Blocks that getStateInformation writes hold none of them.
 std::unique_ptr<juce::XmlElement> readStateBlockXml (const void* data, int sizeInBytes);

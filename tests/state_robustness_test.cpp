@@ -186,9 +186,15 @@ TEST_F (StateRobustness, MalformedBlocksAreRejectedAndChangeNothing)
         { "entry tag as root", [] (auto&) { return makeBlock (paramEntry ("osc0_level", "0.5")); } },
         { "zero byte inside the text", [] (auto& t) { auto x = t; x[x.size() / 2] = '\0'; return makeBlock (x); } },
         { "zero byte at the start of the text", [] (auto& t) { auto x = t; x[0] = '\0'; return makeBlock (x); } },
-        // JUCE's parser loops for ever on a processing instruction followed by text inside an
-        // element, and expands a document type's entities without limit; neither occurs in a
-        // block this processor writes.
+        // JUCE's strings overrun their buffers on malformed UTF-8, its parser loops for ever on a processing instruction followed by text inside an
+        // element, and it expands a document type's entities without limit; none of it occurs
+        // in a block this processor writes.
+        { "malformed UTF-8", [] (auto&) { return makeBlock (paramsXml ("PARAMS", paramEntry ("osc0_\xff\xfe_level", "0.5") + paramEntry ("osc1_level", "\xc3\x28"))); } },
+        { "lone continuation byte", [] (auto& t) { auto x = t; x.insert (x.find ("<PARAM "), "\x80"); return makeBlock (x); } },
+        { "overlong encoding", [] (auto& t) { auto x = t; x.insert (x.find ("<PARAM "), "\xc0\xbc"); return makeBlock (x); } },
+        { "lead byte beyond four bytes", [] (auto& t) { auto x = t; x.insert (x.find ("<PARAM "), "\xf8\x88\x80\x80\x80"); return makeBlock (x); } },
+        { "encoded surrogate", [] (auto& t) { auto x = t; x.insert (x.find ("<PARAM "), "\xed\xa0\x80"); return makeBlock (x); } },
+        { "sequence cut by the end of the data", [] (auto& t) { return makeBlock (magic, (std::uint32_t) t.size() + 1, t + "\xf0", false); } },
         { "processing instruction before text", [] (auto&) { return makeBlock (paramsXml ("PARAMS", "<?pi x?>text" + paramEntry ("osc0_level", "0.5"))); } },
         { "processing instruction inside an entry", [] (auto&) { return makeBlock (paramsXml ("PARAMS", "<PARAM id=\"osc0_level\" value=\"0.5\"><?a?>b</PARAM>")); } },
         { "second declaration", [] (auto& t) { auto x = t; x.insert (x.find ("<PARAM "), "<?xml version=\"1.0\"?>"); return makeBlock (x); } },
@@ -292,7 +298,7 @@ TEST_F (StateRobustness, AcceptedOddBlocksLeaveEveryParameterInRange)
                                                        + "<PARAM id=\"osc1_level\" value=\"0.7\"><PARAM id=\"osc2_level\" value=\"0.1\"/></PARAM>"));
             } },
         { "entities", [] (auto&) { return makeBlock (paramsXml ("PARAMS", paramEntry ("osc0_level", "&#48;.5") + paramEntry ("osc1_level", "&bogus;"))); } },
-        { "invalid UTF-8", [] (auto&) { return makeBlock (paramsXml ("PARAMS", paramEntry ("osc0_\xff\xfe_level", "0.5") + paramEntry ("osc1_level", "\xc3\x28"))); } },
+        { "non-ASCII text", [] (auto&) { return makeBlock (paramsXml ("PARAMS", paramEntry ("osc0_\xc3\xa9_level", "0.5") + "<N\xe2\x82\xac x=\"\xf0\x9f\x8e\xb9\"/>")); } },
     };
 
     for (const auto& c : cases)
