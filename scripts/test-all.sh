@@ -15,3 +15,4 @@ cmake --build "$build" -j "$jobs"
 # Some tests open windows, so they run on a virtual display.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
+bash "$root/scripts/sanitizers.sh"

@@ -330,6 +330,8 @@ TEST_F (StateRobustness, OddValuesEndInsideTheRange)
         { "", ValueCase::anywhere },
         { "0x7fffffff", ValueCase::anywhere },
         { "1.5.5", ValueCase::anywhere },
+        { "1e99999999999", ValueCase::anywhere },   // an exponent beyond int
+        { "-7e-99999999999", ValueCase::anywhere },
     };
 
     const auto parameters = parametersOf (processor);
