@@ -1,5 +1,7 @@
 #include "engine/state_block.h"
 
+#include <cstring>
+
 namespace
 {
 // "VC2!" read as a little-endian 32-bit value: the magic of JUCE's copyXmlToBinary.
@@ -43,6 +45,82 @@ bool isWellFormedUtf8 (const unsigned char* bytes, int size) noexcept
     return true;
 }
 
+// Elements nest one level deep in a block this processor writes; JUCE's parser recurses once
+// per level and runs out of stack some ten thousand levels down. Counted conservatively: every
+// start tag that is not self-closing opens a level, every end tag closes one.
+constexpr int maxNesting = 32;
+
+bool nestsTooDeep (const juce::String& text)
+{
+    int depth = 0;
+
+    for (const auto* s = text.toRawUTF8(); *s != 0; ++s)
+    {
+        if (*s != '<')
+            continue;
+
+        const auto skipTo = [&s] (const char* start, const char* end)
+        {
+            s = std::strstr (start, end);
+
+            if (s != nullptr)
+                s += std::strlen (end) - 1;
+
+            return s != nullptr;
+        };
+
+        if (std::strncmp (s, "<!--", 4) == 0)
+        {
+            if (! skipTo (s + 4, "-->"))
+                return false;
+        }
+        else if (std::strncmp (s, "<![CDATA[", 9) == 0)
+        {
+            if (! skipTo (s + 9, "]]>"))
+                return false;
+        }
+        else if (s[1] == '?' || s[1] == '!')
+        {
+            if (! skipTo (s + 2, ">"))
+                return false;
+        }
+        else if (s[1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+        else
+        {
+            char quote = 0;
+
+            for (++s; *s != 0; ++s)
+            {
+                if (quote != 0)
+                {
+                    if (*s == quote)
+                        quote = 0;
+                }
+                else if (*s == '"' || *s == '\'')
+                {
+                    quote = *s;
+                }
+                else if (*s == '>')
+                {
+                    break;
+                }
+            }
+
+            // An unterminated tag does not parse, however deep.
+            if (*s == 0)
+                return false;
+
+            if (s[-1] != '/' && ++depth > maxNesting)
+                return true;
+        }
+    }
+
+    return false;
+}
+
 bool isSafeToParse (const juce::String& text)
 {
     if (text.containsIgnoreCase ("<!DOCTYPE"))
@@ -60,7 +138,7 @@ bool isSafeToParse (const juce::String& text)
         rest = rest.substring (end + 2);
     }
 
-    return ! rest.contains ("<?");
+    return ! rest.contains ("<?") && ! nestsTooDeep (rest);
 }
 } // namespace
 

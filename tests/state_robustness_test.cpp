@@ -216,6 +216,30 @@ TEST_F (StateRobustness, MalformedBlocksAreRejectedAndChangeNothing)
 
                 return makeBlock (dtd + "]><PARAMS>" + paramEntry ("osc0_level", "&k;") + "</PARAMS>");
             } },
+        { "elements nested far too deep", [] (auto&)
+            {
+                std::string deep;
+
+                for (int i = 0; i < 200000; ++i)
+                    deep += "<a>";
+
+                for (int i = 0; i < 200000; ++i)
+                    deep += "</a>";
+
+                return makeBlock (paramsXml ("PARAMS", deep + paramEntry ("osc0_level", "0.5")));
+            } },
+        { "elements nested deeper than any state", [] (auto&)
+            {
+                std::string deep;
+
+                for (int i = 0; i < 40; ++i)
+                    deep += "<a x='>' y=\"/>\">";
+
+                for (int i = 0; i < 40; ++i)
+                    deep += "</a>";
+
+                return makeBlock (paramsXml ("PARAMS", deep + paramEntry ("osc0_level", "0.5")));
+            } },
         { "lower-case document type", [] (auto&) { return makeBlock ("<!doctype PARAMS><PARAMS>" + paramEntry ("osc0_level", "0.4") + "</PARAMS>"); } },
     };
 
@@ -288,10 +312,10 @@ TEST_F (StateRobustness, AcceptedOddBlocksLeaveEveryParameterInRange)
             {
                 std::string deep;
 
-                for (int i = 0; i < 500; ++i)
+                for (int i = 0; i < 20; ++i)
                     deep += "<a x=\"1\">";
 
-                for (int i = 0; i < 500; ++i)
+                for (int i = 0; i < 20; ++i)
                     deep += "</a>";
 
                 return makeBlock (paramsXml ("PARAMS", "<!-- note --><![CDATA[<PARAM id=\"x\"/>]]>" + deep
