@@ -106,14 +106,9 @@ void RadadUzadiVoice::startNote (int midiNoteNumber, float velocity, juce::Synth
     highPassSection.prepare (spec, juce::dsp::StateVariableTPTFilterType::highpass);
     highPassSection.cutoffMod = HighPassCutoffCallback { this };
 
+    // Only a changed rate touches the increment; the phases run on from the last note.
     for (auto& lfo : lfos)
-    {
-        if (lfo.sampleRate != sr)
-        {
-            lfo.sampleRate = sr;
-            lfo.increment = (lfo.rate * VoiceLfo::twoPi) / (float) sr;
-        }
-    }
+        lfo.setSampleRate (sr);
 
     releasing = false;
 
@@ -330,11 +325,7 @@ void RadadUzadiVoice::setLfoParameters (int index, int waveform, float rate, flo
         return;
 
     auto& lfo = lfos[(size_t) index];
-    lfo.rate = rate;
-
-    if (lfo.sampleRate > 0.0)
-        lfo.increment = (rate * VoiceLfo::twoPi) / (float) lfo.sampleRate;
-
+    lfo.setRate (rate);
     lfo.depth = depth;
     lfo.waveform = waveform;
 }
