@@ -63,11 +63,7 @@ void VoiceLfo::fillBlock (int n) noexcept
             default: break;
         }
 
-        phase = increment + phi;
-
-        if (phase >= twoPi)
-            phase -= twoPi;
-
+        advancePhase();
         values[i] = value * depth;
     }
 }
@@ -77,11 +73,13 @@ void VoiceLfo::advance (int n) noexcept
     n = juce::jmin (n, capacity);
 
     for (int i = 0; i < n; ++i)
-    {
-        const auto phi = phase;
-        phase = increment + phi;
+        advancePhase();
+}
 
-        if (phase >= twoPi)
-            phase -= twoPi;
-    }
+void VoiceLfo::advancePhase() noexcept
+{
+    phase = increment + phase;
+
+    if (phase >= twoPi)
+        phase -= twoPi;
 }

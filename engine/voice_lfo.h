@@ -38,4 +38,8 @@ public:
     int capacity = 0;
     int blockSize = 0;
     juce::HeapBlock<float> values;
+
+private:
+    // One sample's step, wrapped once.
+    void advancePhase() noexcept;
 };
