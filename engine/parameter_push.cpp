@@ -182,29 +182,26 @@ void pushParameters (const ResolvedEngineParameters& parameters, juce::Synthesis
     for (size_t k = 0; k < lfo.size(); ++k)
         readLfoSettings (parameters.lfos[k], lfo[k]);
 
-    if (synth.getNumVoices() > 0)
+    // The count is read again on every step; getVoice gives nullptr out of range.
+    for (int i = 0; i < synth.getNumVoices(); ++i)
     {
-        // The count is read again on every step; getVoice gives nullptr out of range.
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-        {
-            auto* voice = dynamic_cast<RadadUzadiVoice*> (synth.getVoice (i));
+        auto* voice = dynamic_cast<RadadUzadiVoice*> (synth.getVoice (i));
 
-            if (voice == nullptr)
-                continue;
+        if (voice == nullptr)
+            continue;
 
-            voice->setEnvelopeParameters (0, env1);
-            voice->setEnvelopeParameters (1, env2);
-            voice->setFilterParameters (0, lowPass.cutoff, lowPass.q);
-            voice->setFilterParameters (1, highPass.cutoff, highPass.q);
+        voice->setEnvelopeParameters (0, env1);
+        voice->setEnvelopeParameters (1, env2);
+        voice->setFilterParameters (0, lowPass.cutoff, lowPass.q);
+        voice->setFilterParameters (1, highPass.cutoff, highPass.q);
 
-            for (size_t k = 0; k < osc.size(); ++k)
-                voice->setOscillatorSettings ((int) k, osc[k]);
+        for (size_t k = 0; k < osc.size(); ++k)
+            voice->setOscillatorSettings ((int) k, osc[k]);
 
-            for (size_t k = 0; k < lfo.size(); ++k)
-                voice->setLfoParameters ((int) k, lfo[k].waveform, lfo[k].rate, lfo[k].depth);
+        for (size_t k = 0; k < lfo.size(); ++k)
+            voice->setLfoParameters ((int) k, lfo[k].waveform, lfo[k].rate, lfo[k].depth);
 
-            voice->setModulationMatrix (amounts);
-        }
+        voice->setModulationMatrix (amounts);
     }
 
     DelaySettings delaySettings;
