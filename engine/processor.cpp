@@ -50,7 +50,8 @@ void RadadUzadiAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 {
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
 
-    // A changed rate stops every sounding note at once.
+    // A changed rate stops every sounding note at once. JUCE 8's synthesiser ignores a rate
+    // approximately equal to its own, JUCE 7's only the identical one: this keeps JUCE 8's test.
     if (! tamro::approximatelyEqual (sampleRate, synth.getSampleRate()))
         synth.setCurrentPlaybackSampleRate (sampleRate);
 
