@@ -172,7 +172,7 @@ void pushParameters (const ResolvedEngineParameters& parameters, juce::Synthesis
     ModulationAmounts amounts {};
     readModulationMatrix (parameters.modulation, amounts);
 
-    std::array<OscSettings, 3> osc;
+    std::array<OscSettings, numOscillators> osc;
 
     for (size_t k = 0; k < osc.size(); ++k)
         readOscillatorSettings (parameters.oscillators[k], osc[k]);

@@ -76,7 +76,7 @@ struct ResolvedEngineParameters
     std::array<ResolvedAdsrSection, 2> envelopes;
     std::array<ResolvedFilterSection, 2> filters;
     ResolvedModulationMatrix modulation;
-    std::array<ResolvedOscillatorSection, 3> oscillators;
+    std::array<ResolvedOscillatorSection, numOscillators> oscillators;
     std::array<ResolvedLfoSection, 2> lfos;
     ResolvedDelaySection delay;
 };

@@ -11,8 +11,6 @@ float clampUnit (float x) noexcept
     return x < 0.0f ? 0.0f : juce::jmin (1.0f, x);
 }
 
-constexpr int numOscillators = 3;
-
 // The callbacks the voice installs, as named types so that rendering can tell its own
 // callbacks from any other and take shortcuts that give the same numbers.
 struct PitchCallback

@@ -13,6 +13,9 @@
 // Route amounts, entry source * 4 + target.
 using ModulationAmounts = std::array<float, numModRoutes>;
 
+// Oscillators per voice.
+constexpr int numOscillators = 3;
+
 // One oscillator's settings as the parameter push delivers them.
 struct OscSettings
 {
@@ -24,11 +27,11 @@ struct OscSettings
 
 struct OscillatorBank
 {
-    std::array<OscSettings, 3> settings {};
-    std::array<PolyBLEPOsc, 3> oscillators;
+    std::array<OscSettings, numOscillators> settings {};
+    std::array<PolyBLEPOsc, numOscillators> oscillators;
     std::function<float (int, int)> pitchMod;
     double noteFrequency = 440.0;
-    std::array<double, 3> oscFrequency {};
+    std::array<double, numOscillators> oscFrequency {};
     double sampleRate = 44100.0;
 };
 
