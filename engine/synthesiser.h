@@ -2,9 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// JUCE's synthesiser with its voice-stealing rule done without the heap. JUCE 7 builds a
-// temporary list on the audio thread each time it steals; this keeps the list on the stack and
-// picks exactly the voice JUCE's rule picks.
+// JUCE's synthesiser with its voice-stealing rule done without the heap. JUCE 7 empties its
+// candidate list with Array::clear, which frees the storage, so every steal allocates it again
+// on the audio thread; this keeps the list on the stack and picks exactly the voice JUCE's rule
+// picks.
 class RadadUzadiSynthesiser final : public juce::Synthesiser
 {
 public:
