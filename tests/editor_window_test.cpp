@@ -585,18 +585,21 @@ TEST_F (EditorWindowTest, RendersOutlinesTitleAndBothLogos)
     auto editor = openEditor();
     const auto image = renderEditor (*editor);
 
-    // Saved over the standalone window's background colour, for a look.
+    // Over the standalone window's background colour it encodes as a PNG; with
+    // TAMRO_EDITOR_SNAPSHOT naming a file, it is saved there for a look.
     {
         juce::Image shown (juce::Image::ARGB, image.getWidth(), image.getHeight(), true);
         juce::Graphics g (shown);
         g.fillAll (editor->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
         g.drawImageAt (image, 0, 0);
 
-        juce::File file ("/tmp/tamro-editor.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, out));
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shown, png));
+
+        const auto snapshot = juce::SystemStats::getEnvironmentVariable ("TAMRO_EDITOR_SNAPSHOT", {});
+
+        if (snapshot.isNotEmpty())
+            EXPECT_TRUE (juce::File (snapshot).replaceWithData (png.getData(), png.getDataSize()));
     }
 
     // The editor paints no background of its own: the gaps stay clear.
